@@ -2,6 +2,11 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+
+#include "tests/service/TempDirectory.h"
 
 namespace quilloservice {
 namespace {
@@ -53,6 +58,64 @@ TEST(Options, TakesTheDatabaseFromTheEnvironmentUnlessOneIsGiven) {
         EXPECT_EQ(ParseOptions({"--data", "d", "--database", given}, fromEnvironment).database,
                   used);
     }
+}
+
+class ConfigFileTest : public testing::Test {
+protected:
+    std::string Write(std::string const& text, mode_t mode = 0600) const {
+        std::string const path = directory.GetPath() + "/service.conf";
+        std::ofstream(path) << text;
+        ::chmod(path.c_str(), mode);
+        return path;
+    }
+
+    test::TempDirectory directory;
+};
+
+TEST_F(ConfigFileTest, IsOverriddenByTheEnvironmentAndTheCommandLine) {
+    std::string const path = Write(
+        "# where it is\n\n  data = /srv/my data \r\nport=8080\ntrust-local-user = yes\n"
+        "stop-with-stdin = no\ndatabase = postgresql://me:secret@one/review\nlog = requests\n"
+        "drain = 30\n");
+    Options const options = ParseOptions({"--port", "9090", "--config", path});
+    EXPECT_EQ(options.dataDirectory, "/srv/my data");
+    EXPECT_EQ(options.port, 9090);
+    EXPECT_TRUE(options.trustLocalUser && !options.stopWithStdin && options.logRequests);
+    EXPECT_EQ(options.drain, std::chrono::seconds(30));
+    EXPECT_EQ(options.database, "postgresql://me:secret@one/review");
+    EXPECT_EQ(ParseOptions({"--config", path}, "postgresql://two/x").database,
+              "postgresql://two/x");
+    EXPECT_EQ(ParseOptions({"--config", path, "--database", "none"}).database, "");
+}
+
+TEST_F(ConfigFileTest, ReportsFileAndLine) {
+    struct Row {
+        char const* text;
+        char const* message;
+        mode_t mode = 0600;
+    };
+    for (Row const& row : {
+             Row{"data = d\nport\n", "service.conf, line 2: expected \"name = value\""},
+             Row{"\nport = x\n", "service.conf, line 2: --port takes a whole number"},
+             Row{"prot = 1\n", "service.conf, line 1: unknown option \"prot\""},
+             Row{"config = other\n", "unknown option \"config\""},
+             Row{"help = 1\n", "line 1: --help takes yes or no, not \"1\""},
+             Row{"log = all\n", "--log takes requests or failures"},
+             Row{"data = d\ndatabase = postgresql://me:pw@x/y\n", "chmod 600", 0640},
+             Row{"data = d\ndatabase = postgresql://x/y?password=pw\n", "chmod 600", 0604},
+         }) {
+        try {
+            ParseOptions({"--config", Write(row.text, row.mode)});
+            ADD_FAILURE() << "accepted, expected: " << row.message;
+        } catch (UsageError const& error) {
+            EXPECT_THAT(error.what(), HasSubstr(row.message));
+            EXPECT_THAT(error.what(), testing::Not(HasSubstr("pw")));
+        }
+    }
+    EXPECT_NO_THROW(
+        ParseOptions({"--config", Write("data = d\ndatabase = postgresql://me@x/y\n", 0644)}));
+    EXPECT_THROW(ParseOptions({"--config", directory.GetPath() + "/none"}), UsageError);
+    EXPECT_THROW(ParseOptions({"--config", directory.GetPath()}), UsageError);
 }
 
 TEST(Options, ReportsInvalidArguments) {
